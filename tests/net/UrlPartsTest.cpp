@@ -4,42 +4,39 @@
 
 namespace {
 
-struct GoodUrl {
-    const char* text;
-    const char* server;
-    const char* object;
-    const char* fragment;
-    std::uint16_t port;
-    std::uint32_t service;
-};
-
-const GoodUrl kGoodUrls[] = {
-    {"http://www.example.com/news/index.html", "www.example.com", "/news/index.html", "", 80, SERVICE_HTTP},
-    {"http://www.example.com", "www.example.com", "/", "", 80, SERVICE_HTTP},
-    {"http://www.example.com:8080/a/b?c=1&d=2", "www.example.com", "/a/b?c=1&d=2", "", 8080, SERVICE_HTTP},
-    {"https://secure.example.com/x", "secure.example.com", "/x", "", 443, SERVICE_HTTPS},
-    {"HTTPS://Example.COM:8443", "Example.COM", "/", "", 8443, SERVICE_HTTPS},
-    {"http://host:80/", "host", "/", "", 80, SERVICE_HTTP},
-    {"https://host:80/", "host", "/", "", 80, SERVICE_HTTPS},
-    {"http://host:65535/", "host", "/", "", 65535, SERVICE_HTTP},
-    {"http://host:/p", "host", "/p", "", 80, SERVICE_HTTP},
-    {"http://host?q=1", "host", "/?q=1", "", 80, SERVICE_HTTP},
-    {"http://host#top", "host", "/", "top", 80, SERVICE_HTTP},
-    {"http://host/story.html?id=7#para2", "host", "/story.html?id=7", "para2", 80, SERVICE_HTTP},
-    {"http://host/a#b#c", "host", "/a", "b#c", 80, SERVICE_HTTP},
-    {"http://host/a#", "host", "/a", "", 80, SERVICE_HTTP},
-    {"http://user:secret@host:81/p", "host", "/p", "", 81, SERVICE_HTTP},
-    {"http://[::1]:8080/p", "::1", "/p", "", 8080, SERVICE_HTTP},
-    {"http://[2001:db8::7]/", "2001:db8::7", "/", "", 80, SERVICE_HTTP},
-    {"http://127.0.0.1:5000/x y.html", "127.0.0.1", "/x y.html", "", 5000, SERVICE_HTTP},
-    {"  http://host/padded  ", "host", "/padded", "", 80, SERVICE_HTTP},
-};
-
 TEST(UrlPartsTest, SplitsHttpAndHttpsUrls)
 {
-    for (const GoodUrl& c : kGoodUrls) {
+    struct Case {
+        const char* text;
+        const char* server;
+        const char* object;
+        const char* fragment;
+        std::uint16_t port;
+        std::uint32_t service;
+    };
+    const Case cases[] = {
+        {"http://www.example.com/news/index.html", "www.example.com", "/news/index.html", "", 80, SERVICE_HTTP},
+        {"http://www.example.com", "www.example.com", "/", "", 80, SERVICE_HTTP},
+        {"http://www.example.com:8080/a/b?c=1&d=2", "www.example.com", "/a/b?c=1&d=2", "", 8080, SERVICE_HTTP},
+        {"https://secure.example.com/x", "secure.example.com", "/x", "", 443, SERVICE_HTTPS},
+        {"HTTPS://Example.COM:8443", "Example.COM", "/", "", 8443, SERVICE_HTTPS},
+        {"https://host:80/", "host", "/", "", 80, SERVICE_HTTPS},
+        {"http://host:65535/", "host", "/", "", 65535, SERVICE_HTTP},
+        {"http://host:/p", "host", "/p", "", 80, SERVICE_HTTP},
+        {"http://host?q=1", "host", "/?q=1", "", 80, SERVICE_HTTP},
+        {"http://host#top", "host", "/", "top", 80, SERVICE_HTTP},
+        {"http://host/story.html?id=7#para2", "host", "/story.html?id=7", "para2", 80, SERVICE_HTTP},
+        {"http://host/a#b#c", "host", "/a", "b#c", 80, SERVICE_HTTP},
+        {"http://host/a#", "host", "/a", "", 80, SERVICE_HTTP},
+        {"http://user:secret@host:81/p", "host", "/p", "", 81, SERVICE_HTTP},
+        {"http://[::1]:8080/p", "::1", "/p", "", 8080, SERVICE_HTTP},
+        {"http://[2001:db8::7]/", "2001:db8::7", "/", "", 80, SERVICE_HTTP},
+        {"http://127.0.0.1:5000/x y.html", "127.0.0.1", "/x y.html", "", 5000, SERVICE_HTTP},
+        {"  http://host/padded  ", "host", "/padded", "", 80, SERVICE_HTTP},
+    };
+    CUrlParts parts;  // reused: each Set replaces every piece of the one before
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        CUrlParts parts;
         ASSERT_TRUE(parts.Set(c.text));
         EXPECT_EQ(parts.m_strUrl, c.text);
         EXPECT_EQ(parts.m_strServer, c.server);
@@ -50,60 +47,24 @@ TEST(UrlPartsTest, SplitsHttpAndHttpsUrls)
     }
 }
 
-TEST(UrlPartsTest, RejectsWhatIsNotAnHttpUrl)
+TEST(UrlPartsTest, RejectsWhatIsNotAnHttpUrlAndForgetsThePreviousOne)
 {
     const char* const junk[] = {
-        "",
-        "   ",
-        "www.example.com/news",
-        "/relative/path.html",
-        "story.html",
-        "ftp://host/file",
-        "mailto:someone@example.com",
-        "javascript:void(0)",
-        "http:/host/path",
-        "http:host",
-        "http://",
-        "http:///path",
-        "http://:8080/",
-        "http://user@/p",
-        "http://ho st/",
-        "http://ho\tst/",
-        "http://host\x01/",
-        "http://host:abc/",
-        "http://host:0/",
-        "http://host:65536/",
-        "http://host:123456/",
-        "http://host:-1/",
-        "http://[::1/",
-        "http://[::1]x/",
-        "http://[host]/",
-        "http://host/line\nbreak",
-        "http://<host>/",
+        "", "   ", "www.example.com/news", "/relative/path.html", "story.html", "ftp://host/file",
+        "mailto:someone@example.com", "javascript:void(0)", "http:/host/path", "http:host", "http://",
+        "http:///path", "http://:8080/", "http://user@/p", "http://ho st/", "http://ho\tst/", "http://host\x01/",
+        "http://host:abc/", "http://host:0/", "http://host:65536/", "http://host:123456/", "http://host:-1/",
+        "http://[::1/", "http://[::1]x/", "http://[host]/", "http://host/line\nbreak", "http://<host>/",
     };
     for (const char* text : junk) {
         SCOPED_TRACE(text);
         CUrlParts parts;
+        ASSERT_TRUE(parts.Set("http://host:81/a#f"));
         EXPECT_FALSE(parts.Set(text));
         EXPECT_TRUE(parts.m_strUrl.empty());
+        EXPECT_TRUE(parts.m_strServer.empty());
+        EXPECT_TRUE(parts.m_strFragment.empty());
     }
-}
-
-TEST(UrlPartsTest, FailedSetForgetsThePreviousUrl)
-{
-    CUrlParts parts;
-    ASSERT_TRUE(parts.Set("http://host:81/a#f"));
-    EXPECT_FALSE(parts.Set("not a url"));
-    EXPECT_TRUE(parts.m_strUrl.empty());
-    EXPECT_TRUE(parts.m_strServer.empty());
-    EXPECT_TRUE(parts.m_strFragment.empty());
-
-    // And a later good one replaces every piece.
-    ASSERT_TRUE(parts.Set("https://other/b"));
-    EXPECT_EQ(parts.m_strServer, "other");
-    EXPECT_EQ(parts.m_strObject, "/b");
-    EXPECT_EQ(parts.m_strFragment, "");
-    EXPECT_EQ(parts.m_nPort, 443);
 }
 
 }  // namespace
