@@ -8,10 +8,53 @@
 #include <string>
 #include <thread>
 
+#include "net/UrlParts.h"
 #include "support/Compress.h"
 #include "support/TestHttpServer.h"
 
 namespace {
+
+TEST(UrlParts, SplitsHttpAndHttpsUrls) {
+    struct Case { const char *text, *server, *object, *fragment; std::uint16_t port; std::uint32_t service; };
+    const Case cases[] = {
+        {"http://www.example.com/news/index.html", "www.example.com", "/news/index.html", "", 80, SERVICE_HTTP},
+        {"http://www.example.com:8080/a/b?c=1&d=2", "www.example.com", "/a/b?c=1&d=2", "", 8080, SERVICE_HTTP},
+        {"https://secure.example.com/x", "secure.example.com", "/x", "", 443, SERVICE_HTTPS},
+        {"HTTPS://Example.COM:8443", "Example.COM", "/", "", 8443, SERVICE_HTTPS},
+        {"http://host?q=1", "host", "/?q=1", "", 80, SERVICE_HTTP},
+        {"http://host/story.html?id=7#para2", "host", "/story.html?id=7", "para2", 80, SERVICE_HTTP},
+        {"http://host/a#b#c", "host", "/a", "b#c", 80, SERVICE_HTTP},
+        {"http://user:secret@host:81/p", "host", "/p", "", 81, SERVICE_HTTP},
+        {"http://[::1]:8080/p", "::1", "/p", "", 8080, SERVICE_HTTP},
+        {"http://127.0.0.1:5000/x y.html", "127.0.0.1", "/x y.html", "", 5000, SERVICE_HTTP},
+    };
+    CUrlParts parts;  // reused: each Set replaces every piece of the one before
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(parts.Set(c.text));
+        EXPECT_EQ(parts.m_strUrl, c.text);
+        EXPECT_EQ(parts.m_strServer, c.server);
+        EXPECT_EQ(parts.m_strObject, c.object);
+        EXPECT_EQ(parts.m_strFragment, c.fragment);
+        EXPECT_EQ(parts.m_nPort, c.port);
+        EXPECT_EQ(parts.m_nServiceType, c.service);
+    }
+}
+
+TEST(UrlParts, RejectsWhatIsNotAnHttpUrlAndForgetsThePreviousOne) {
+    const char* const junk[] = {
+        "", "www.example.com/news", "/relative/path.html", "ftp://host/file", "javascript:void(0)", "http:/host/path",
+        "http://", "http://:8080/", "http://ho st/", "http://host:abc/", "http://host:0/", "http://host:65536/",
+        "http://[::1/", "http://[host]/", "http://host/line\nbreak", "http://<host>/",
+    };
+    for (const char* text : junk) {
+        CUrlParts parts;
+        ASSERT_TRUE(parts.Set("http://host:81/a#f"));
+        EXPECT_FALSE(parts.Set(text)) << text;
+        EXPECT_EQ(parts.m_strUrl + parts.m_strServer + parts.m_strFragment, "") << text;
+    }
+}
+
 
 using namespace std::string_literals;
 
@@ -57,6 +100,9 @@ protected:
         EXPECT_EQ(fetcher.GetStartTime(), 0);
     }
     std::string ProxyAddress() const { return "127.0.0.1:" + std::to_string(server.Port()); }
+    static void SetRedirect(CTestHttpServer& on, const std::string& path, const std::string& location, int status) {
+        on.SetResponse(path, {.status = status, .headers = {{"Location", location}}});
+    }
 
     CTestHttpServer server;
     CHttpFetcher fetcher;
@@ -148,39 +194,36 @@ TEST_F(HttpFetcherTest, BodiesStatusesCompressionAndTheSizeLimit) {
 TEST_F(HttpFetcherTest, FollowsRedirectsToAnotherPortButNotForever) {
     CTestHttpServer other;
     other.SetPage("/moved/here.html", "arrived");
-    server.SetRedirect("/old.html", other.Url("/moved/here.html"), 301);
-    server.SetRedirect("/hop", "/old.html");
+    SetRedirect(server, "/old.html", other.Url("/moved/here.html"), 301);
+    SetRedirect(server, "/hop", "/old.html", 302);
     const Fetched f = Fetch(server.Url("/hop"));
     EXPECT_EQ(f.result, 1);
     EXPECT_EQ(f.r.body, "arrived");
     EXPECT_EQ(server.RequestCount("/old.html"), 1);
     EXPECT_EQ(other.RequestCount("/moved/here.html"), 1);
 
-    server.SetRedirect("/loop", "/loop");
+    SetRedirect(server, "/loop", "/loop", 302);
     ExpectFailed(Fetch(server.Url("/loop")), FetchFailure::HttpStatus, 302);
     EXPECT_EQ(server.RequestCount("/loop"), 11);  // the first request and ten redirects
 }
 
 TEST_F(HttpFetcherTest, AWebServer401NeverGetsCredentials) {
-    // Directly, and behind a proxy that lets the request through.
-    CTestHttpServer web;
-    web.SetAuthRequired("/private");
-    ExpectFailed(Fetch(web.Url("/private"), nullptr, "alice", "s3cret"), FetchFailure::HttpStatus, 401);
-    server.EnableProxy("alice", "s3cret");
+    // Directly, and through a proxy (which serves the same page).
+    server.SetResponse("/private", {.status = 401, .headers = {{"WWW-Authenticate", "Basic realm=\"test\""}}});
+    ExpectFailed(Fetch(server.Url("/private"), nullptr, "alice", "s3cret"), FetchFailure::HttpStatus, 401);
+    server.EnableProxy("Basic YWxpY2U6czNjcmV0");
     const std::string proxy = ProxyAddress();
-    ExpectFailed(Fetch(web.Url("/private"), proxy.c_str(), "alice", "s3cret"), FetchFailure::HttpStatus, 401);
+    ExpectFailed(Fetch("http://news.example.invalid/private", proxy.c_str(), "alice", "s3cret"),
+                 FetchFailure::HttpStatus, 401);
 
-    const auto seen = web.Requests();
-    ASSERT_EQ(seen.size(), 2u);  // no retry either time
-    for (const TestHttpRequest& q : seen) {
-        EXPECT_FALSE(q.HasHeader("Authorization"));
-        EXPECT_FALSE(q.HasHeader("Proxy-Authorization"));
-    }
-    EXPECT_EQ(server.RequestCount(), 2);  // the proxy: refused once, then let through
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);  // direct; via the proxy refused once, then let through; no retry
+    for (const TestHttpRequest& q : seen) EXPECT_FALSE(q.HasHeader("Authorization"));
+    EXPECT_FALSE(seen[0].HasHeader("Proxy-Authorization"));
 }
 
 TEST_F(HttpFetcherTest, AProxyGetsItsCredentialsOnlyAfterA407AndAtMostThreeTimes) {
-    server.EnableProxy("alice", "s3cret");
+    server.EnableProxy("Basic YWxpY2U6czNjcmV0");
     server.SetPage("/front.html", "front page via proxy");
     const std::string proxy = ProxyAddress();
     // Made-up hosts: through a proxy the fetcher never resolves them.
